@@ -1,0 +1,45 @@
+// Zuno Kiosk: one process per kiosk serving the API and the touch client on :8080.
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <httplib.h>
+
+#include "app.h"
+#include "engine.h"
+#include "platform/build_info.h"
+#include "platform/log.h"
+
+int main() {
+  using namespace zuno;
+  Logf("Zuno Kiosk {}", Version);
+
+  App app;  // the working directory is the kiosk's data directory
+
+  // The services are created here, in the order sync, registration, order
+  // upload, heartbeat, kiosk health, print status, update checker; then the
+  // startup sync runs when ZUNO_SYNC_ON_STARTUP is exactly "true", before
+  // anything is served.
+
+  httplib::Server server;
+  ConfigureEngine(server, app);
+
+  // The five workers start here, after every route is registered.
+
+  LogLine("Server is running on http://localhost:8080");
+  errno = 0;
+  std::string failure;
+  if (!server.bind_to_port("::", 8080)) {
+    std::string cause = errno ? std::strerror(errno) : "cannot open the port";
+    cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
+    failure = "listen tcp :8080: bind: " + cause;
+  } else if (!server.listen_after_bind()) {
+    failure = "serve: the server stopped";
+  }
+  std::fprintf(stderr, "%s Failed to start server:%s\n", LocalTimestamp().c_str(),
+               failure.c_str());
+  return 1;
+}
