@@ -4,16 +4,25 @@ namespace zuno {
 
 namespace {
 
-std::string EscapeHtmlChars(std::string text) {
-  // These characters can only stand inside JSON strings, so a plain
-  // replacement keeps the document valid.
+// Keeps JSON text safe to embed in a page: <, > and &, and the JavaScript
+// line separators U+2028 and U+2029. They can only
+// stand inside JSON strings, so a plain replacement keeps the document valid.
+std::string EscapeHtmlChars(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     switch (c) {
       case '<': out += "\\u003c"; break;
       case '>': out += "\\u003e"; break;
       case '&': out += "\\u0026"; break;
+      case '\xe2':
+        if (i + 2 < text.size() && text[i + 1] == '\x80' && (text[i + 2] == '\xa8' || text[i + 2] == '\xa9')) {
+          out += text[i + 2] == '\xa8' ? "\\u2028" : "\\u2029";
+          i += 2;
+          break;
+        }
+        [[fallthrough]];
       default: out += c;
     }
   }

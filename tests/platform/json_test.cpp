@@ -12,6 +12,8 @@ TEST(JsonText, EscapesHtmlCharactersInStrings) {
   o["z"] = 1;
   o["a"] = "x>y";
   EXPECT_EQ(ToJsonText(o, 2), "{\n  \"z\": 1,\n  \"a\": \"x\\u003ey\"\n}");
+  // Line separators are escaped; other non-ASCII text is written as UTF-8.
+  EXPECT_EQ(ToJsonText(Json("a\u2028b\u2029c\u00e9\u20ac")), "\"a\\u2028b\\u2029c\u00e9\u20ac\"");
 }
 
 TEST(JsonText, ParseRefusesTrailingGarbage) {

@@ -30,6 +30,13 @@ void ExpectSettings(const ClientSettings& got, const std::string& url, const std
   EXPECT_EQ(got.timeout, timeout);
 }
 
+TEST(Settings, OnlyTheExactValueTrueAsksForTheStartupSync) {
+  EXPECT_TRUE(StartupSyncRequested(FakeEnv({{"ZUNO_SYNC_ON_STARTUP", "true"}})));
+  for (const char* value : {"", "TRUE", "True", "1", " true", "true ", "yes"}) {
+    EXPECT_FALSE(StartupSyncRequested(FakeEnv({{"ZUNO_SYNC_ON_STARTUP", value}}))) << value;
+  }
+}
+
 TEST(Settings, WithoutConfigEverythingComesFromTheEnvironment) {
   test::TempDir dir;
   auto env = FakeEnv(kFullEnv);

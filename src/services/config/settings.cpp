@@ -16,6 +16,8 @@ Environment ProcessEnvironment() {
   };
 }
 
+bool StartupSyncRequested(const Environment& env) { return env("ZUNO_SYNC_ON_STARTUP") == "true"; }
+
 std::string EnvironmentAdminURL(const Environment& env) {
   std::string url = env("ZUNO_ADMIN_URL");
   return url.empty() ? std::string(DefaultAdminURL) : url;

@@ -29,6 +29,10 @@ struct ClientSettings {
 using Environment = std::function<std::string(std::string_view name)>;
 Environment ProcessEnvironment();
 
+// Only the exact value "true" of ZUNO_SYNC_ON_STARTUP asks for a catalogue
+// sync before serving.
+bool StartupSyncRequested(const Environment& env);
+
 // cfg baseUrl, else ZUNO_ADMIN_URL, else the built-in default.
 std::string AdminURLChain(const KioskConfig& cfg, const Environment& env);
 // ZUNO_ADMIN_URL, else the built-in default.
