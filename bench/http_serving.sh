@@ -16,6 +16,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+chmod 755 "$work"  # nginx's workers run as another user
 
 mkdir -p "$work/data/resources/images/products" "$work/nginx"
 head -c $((1 << 20)) /dev/urandom > "$work/data/resources/images/products/large.jpg"

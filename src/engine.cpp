@@ -77,6 +77,8 @@ void ConfigureEngine(httplib::Server& server, App& app) {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server.set_payload_max_length(kMaxRequestBody);
+  // Small JSON answers would otherwise wait on delayed ACKs.
+  server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(1000);
   server.set_logger(LogRequest);
   server.set_exception_handler(Recover);

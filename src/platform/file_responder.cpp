@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -103,13 +104,16 @@ RangeVerdict ParseRange(std::string_view header, std::uint64_t size, ByteRange& 
   return RangeVerdict::kPart;
 }
 
-// An open file shared with the content provider, which outlives the handler.
+// An open file and its read buffer, shared with the content provider, which
+// outlives the handler. The buffer lives on the heap so that the stacks of
+// the engine's many threads stay small.
 struct OpenFile {
   explicit OpenFile(int f) : fd(f) {}
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   ~OpenFile() { ::close(fd); }
   int fd;
+  std::vector<char> buffer;
 };
 
 }  // namespace
@@ -216,11 +220,12 @@ void ServeFile(const httplib::Request& req, httplib::Response& res,
   res.set_content_provider(
       range.length, type,
       [opened, start](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        char buf[256 * 1024];
-        std::size_t want = std::min(length, sizeof buf);
-        ssize_t n = ::pread(opened->fd, buf, want, static_cast<off_t>(start + offset));
+        auto& buf = opened->buffer;
+        if (buf.empty()) buf.resize(64 * 1024);
+        std::size_t want = std::min(length, buf.size());
+        ssize_t n = ::pread(opened->fd, buf.data(), want, static_cast<off_t>(start + offset));
         if (n <= 0) return false;  // the file shrank or failed: drop the connection
-        return sink.write(buf, static_cast<std::size_t>(n));
+        return sink.write(buf.data(), static_cast<std::size_t>(n));
       });
 }
 

@@ -1,4 +1,4 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, vi } from "vitest";
 import App from "./App";
 
@@ -29,7 +29,7 @@ test("keeps loading and asks again while the back-end has no answer", async () =
   render(<App />);
   await waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(1));
   expect(screen.getByRole("status").textContent).toBe("Loading…");
-  await vi.advanceTimersByTimeAsync(5000);
+  await act(() => vi.advanceTimersByTimeAsync(5000));
   await waitFor(() =>
     expect(screen.getByRole("status").textContent).toBe("This kiosk is not registered yet."),
   );
