@@ -10,6 +10,8 @@
 #include "platform/log.h"
 #include "routes/core_routes.h"
 #include "routes/http.h"
+#include "routes/order_upload_routes.h"
+#include "routes/print_status_routes.h"
 #include "routes/resource_routes.h"
 #include "static_file_middleware.h"
 
@@ -99,9 +101,11 @@ void ConfigureEngine(httplib::Server& server, App& app) {
   RegisterHealthRoute(server);
   RegisterManifestRoute(server, app.root);
   SetupResourceRoutes(server, app.root);
-  // Printers, orders, network, sync, registration, reset, display, order
-  // upload, update, print kiosk and print status routes join here in that
-  // order as their services arrive.
+  // Printers, orders, network, sync, registration, reset and display routes
+  // join here, in that order, as their services arrive.
+  SetupOrderUploadRoutes(server, app.services);
+  // Update and print-kiosk routes join here.
+  SetupPrintStatusRoutes(server, app.services);
 }
 
 }  // namespace zuno

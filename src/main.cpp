@@ -12,6 +12,8 @@
 #include "engine.h"
 #include "platform/build_info.h"
 #include "platform/log.h"
+#include "services/orders/order_upload_service.h"
+#include "services/orders/print_status_service.h"
 
 int main() {
   using namespace zuno;
@@ -19,10 +21,13 @@ int main() {
 
   App app;  // the working directory is the kiosk's data directory
 
-  // The services are created here, in the order sync, registration, order
-  // upload, heartbeat, kiosk health, print status, update checker; then the
-  // startup sync runs when ZUNO_SYNC_ON_STARTUP is exactly "true", before
-  // anything is served.
+  // The services, in the order sync, registration, order upload, heartbeat,
+  // kiosk health, print status, update checker; the ones not built yet join
+  // in their places.
+  app.services->order_uploader.store(InitOrderUploadService(app.root, app.env));
+  app.services->print_status.store(InitPrintStatusService(app.root, app.env));
+  // Then the startup sync runs when ZUNO_SYNC_ON_STARTUP is exactly "true",
+  // before anything is served.
 
   httplib::Server server;
   ConfigureEngine(server, app);

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,21 @@ Result<TimePoint> ParseRfc3339(std::string_view text);
 
 // Now in the machine's local zone, with its offset.
 TimePoint LocalNow();
+
+// Now in the local zone with the zone's abbreviation ("CEST", "UTC", "+03").
+struct ZonedNow {
+  TimePoint time;
+  std::string zone;
+};
+ZonedNow LocalNowWithZone();
+
+// The order store's time text: "2026-04-08 10:11:12.5372 +0200 CEST" (the
+// fraction only when not zero, trailing zeros dropped).
+std::string FormatStoredTime(const TimePoint& t, std::string_view zone);
+
+// Reads a stored time text: that form (a trailing " m=..." ignored, any
+// fraction length), or with a +hh:mm offset right behind the seconds, or
+// plain "YYYY-MM-DD HH:MM:SS" as UTC. Nothing when no form fits.
+std::optional<TimePoint> ParseStoredTime(std::string_view text);
 
 }  // namespace zuno

@@ -52,3 +52,41 @@ TEST(Rfc3339, RefusesMalformedTimes) {
 
 }  // namespace
 }  // namespace zuno
+
+namespace zuno {
+namespace {
+
+using namespace std::chrono;
+
+TEST(StoredTime, WritesTheStoreForm) {
+  TimePoint t{sys_days(year(2026) / 4 / 8) + hours(8) + minutes(11) + seconds(12), 537200000, 7200};
+  EXPECT_EQ(FormatStoredTime(t, "CEST"), "2026-04-08 10:11:12.5372 +0200 CEST");
+  TimePoint whole{sys_days(year(2026) / 1 / 2) + hours(5), 0, -5 * 3600};
+  EXPECT_EQ(FormatStoredTime(whole, "EST"), "2026-01-02 00:00:00 -0500 EST");
+}
+
+TEST(StoredTime, ReadsEachFormKeepingTheOffset) {
+  const sys_seconds base = sys_days(year(2026) / 4 / 8) + hours(8) + minutes(11) + seconds(12);
+  struct Case {
+    const char* text;
+    TimePoint want;
+  } cases[] = {
+      {"2026-04-08 10:11:12.5372 +0200 CEST", {base, 537200000, 7200}},
+      {"2026-04-08 10:11:12.5372 +0200 CEST m=+0.001234", {base, 537200000, 7200}},
+      {"  2026-04-08 11:11:12 +0300 +03 ", {base, 0, 10800}},
+      {"2026-04-08 10:11:12.1234567891 +0200 CEST", {base, 123456789, 7200}},
+      {"2026-04-08 10:11:12.25+02:00", {base, 250000000, 7200}},
+      {"2026-04-08 08:11:12", {base, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    auto t = ParseStoredTime(c.text);
+    ASSERT_TRUE(t) << c.text;
+    EXPECT_EQ(*t, c.want) << c.text;
+  }
+  for (const char* bad : {"", "yesterday", "2026-04-08", "2026-04-08T08:11:12Z", "2026-04-08 10:11:12 +0200"}) {
+    EXPECT_FALSE(ParseStoredTime(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace zuno

@@ -27,8 +27,12 @@ FakeAdmin::~FakeAdmin() {
 }
 
 void FakeAdmin::On(const std::string& method, const std::string& path, ScriptedAnswer answer) {
+  On(method, path, [answer](const RecordedRequest&) { return answer; });
+}
+
+void FakeAdmin::On(const std::string& method, const std::string& path, Responder responder) {
   std::lock_guard lock(mu_);
-  answers_[{method, path}] = std::move(answer);
+  answers_[{method, path}] = std::move(responder);
 }
 
 std::vector<RecordedRequest> FakeAdmin::Requests() const {
@@ -38,11 +42,14 @@ std::vector<RecordedRequest> FakeAdmin::Requests() const {
 
 void FakeAdmin::Handle(const httplib::Request& req, httplib::Response& res) {
   ScriptedAnswer answer{404, R"({"error":"not scripted"})"};
+  RecordedRequest seen{req.method, req.path, req.headers, req.body};
+  Responder responder;
   {
     std::lock_guard lock(mu_);
-    requests_.push_back({req.method, req.path, req.headers, req.body});
-    if (auto it = answers_.find({req.method, req.path}); it != answers_.end()) answer = it->second;
+    requests_.push_back(seen);
+    if (auto it = answers_.find({req.method, req.path}); it != answers_.end()) responder = it->second;
   }
+  if (responder) answer = responder(seen);
   if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
   res.status = answer.status;
   if (answer.drop) {

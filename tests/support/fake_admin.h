@@ -3,6 +3,7 @@
 // method and path as the test says (status, body, delay, dropped connection).
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -39,6 +40,9 @@ class FakeAdmin {
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   // Every later request with this method and exact path gets `answer`.
   void On(const std::string& method, const std::string& path, ScriptedAnswer answer);
+  // The answer chosen per request, for answers that depend on the body.
+  using Responder = std::function<ScriptedAnswer(const RecordedRequest&)>;
+  void On(const std::string& method, const std::string& path, Responder responder);
   std::vector<RecordedRequest> Requests() const;
 
  private:
@@ -48,7 +52,7 @@ class FakeAdmin {
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mu_;
-  std::map<std::pair<std::string, std::string>, ScriptedAnswer> answers_;
+  std::map<std::pair<std::string, std::string>, Responder> answers_;
   std::vector<RecordedRequest> requests_;
 };
 

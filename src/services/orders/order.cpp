@@ -1,0 +1,43 @@
+#include "services/orders/order.h"
+
+namespace zuno {
+
+OrderedJson ToJson(const Order& order) {
+  OrderedJson j;
+  j["id"] = order.ID;
+  j["product_id"] = order.ProductID;
+  j["customized_text"] = order.CustomizedText ? OrderedJson(*order.CustomizedText) : OrderedJson(nullptr);
+  if (!order.CustomerName.empty()) j["customer_name"] = order.CustomerName;
+  j["created_at"] = FormatRfc3339(order.CreatedAt);
+  return j;
+}
+
+Result<Order> DecodeOrder(const Json& doc) {
+  if (!doc.is_object()) return Fail("order: expected an object, got " + DescribeJsonValue(doc));
+  Order order;
+  JsonFields f(doc, "order");
+  f.Int64("id", order.ID);
+  f.String("product_id", order.ProductID);
+  f.Custom("customized_text", [&](const Json& v) -> std::optional<std::string> {
+    if (!v.is_array()) return "expected a list, got " + DescribeJsonValue(v);
+    std::vector<std::string> lines;
+    for (const auto& line : v) {
+      if (!line.is_string()) return "expected strings, got " + DescribeJsonValue(line);
+      lines.push_back(line.get<std::string>());
+    }
+    order.CustomizedText = std::move(lines);
+    return std::nullopt;
+  });
+  f.String("customer_name", order.CustomerName);
+  f.Custom("created_at", [&](const Json& v) -> std::optional<std::string> {
+    if (!v.is_string()) return "expected a time, got " + DescribeJsonValue(v);
+    auto t = ParseRfc3339(v.get<std::string>());
+    if (!t) return t.error().message;
+    order.CreatedAt = *t;
+    return std::nullopt;
+  });
+  if (f.error()) return std::unexpected(*f.error());
+  return order;
+}
+
+}  // namespace zuno

@@ -1,0 +1,29 @@
+#pragma once
+// A stored order and its JSON form, as it travels between the web client, the
+// API and other kiosks.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/json.h"
+#include "platform/time_format.h"
+
+namespace zuno {
+
+struct Order {
+  std::int64_t ID = 0;
+  std::string ProductID;
+  // Absent only on an order just created without lines; written as null then.
+  std::optional<std::vector<std::string>> CustomizedText;
+  std::string CustomerName;  // left out of JSON when empty
+  TimePoint CreatedAt = ZeroTime();
+};
+
+OrderedJson ToJson(const Order& order);
+// Missing members leave fields empty; created_at must be RFC 3339.
+Result<Order> DecodeOrder(const Json& doc);
+
+}  // namespace zuno

@@ -1,0 +1,21 @@
+#pragma once
+// The process-wide service references. Handlers and workers take the current
+// reference once per use; registration and reset swap them atomically.
+
+#include <atomic>
+#include <memory>
+
+namespace zuno {
+
+class OrderUploadService;
+class PrintStatusUploadService;
+
+template <class T>
+using ServiceRef = std::atomic<std::shared_ptr<T>>;
+
+struct ServiceRegistry {
+  ServiceRef<OrderUploadService> order_uploader;
+  ServiceRef<PrintStatusUploadService> print_status;
+};
+
+}  // namespace zuno
