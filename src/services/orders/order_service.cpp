@@ -1,5 +1,7 @@
 #include "services/orders/order_service.h"
 
+#include <mutex>
+
 #include "platform/files.h"
 #include "platform/sqlite.h"
 #include "services/config/kiosk_config.h"
@@ -88,6 +90,10 @@ std::optional<std::vector<std::string>> DecodeLines(const std::string& column) {
 Result<Order> OrderService::CreateOrder(const std::string& product_id,
                                         const std::optional<std::vector<std::string>>& lines,
                                         const std::string& customer_name) const {
+  // Writers of this process queue here rather than in SQLite's busy handler,
+  // whose growing sleeps can starve one writer for seconds under load.
+  static std::mutex writers;
+  std::lock_guard lock(writers);
   auto db = initializeDatabase(db_path_);
   if (!db) return Fail("database initialization failed", db.error());
   auto id = insertOrder(*db, product_id, lines, customer_name);
