@@ -10,14 +10,18 @@ namespace {
 
 using namespace std::chrono;
 
-std::string FormatWith(const TimePoint& t, bool with_fraction) {
-  sys_seconds local = t.seconds + seconds(with_fraction ? t.offset_seconds : 0);
+// "YYYY-MM-DD<sep>HH:MM:SS" of a wall-clock time.
+std::string FormatDateTime(sys_seconds local, char sep) {
   auto day = floor<days>(local);
   year_month_day ymd{day};
   hh_mm_ss<seconds> tod{local - day};
-  std::string out = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", int(ymd.year()),
-                                unsigned(ymd.month()), unsigned(ymd.day()), tod.hours().count(),
-                                tod.minutes().count(), tod.seconds().count());
+  return fmt::format("{:04d}-{:02d}-{:02d}{}{:02d}:{:02d}:{:02d}", int(ymd.year()), unsigned(ymd.month()),
+                     unsigned(ymd.day()), sep, tod.hours().count(), tod.minutes().count(),
+                     tod.seconds().count());
+}
+
+std::string FormatWith(const TimePoint& t, bool with_fraction) {
+  std::string out = FormatDateTime(t.seconds + seconds(with_fraction ? t.offset_seconds : 0), 'T');
   if (with_fraction && t.nanos != 0) {
     std::string frac = fmt::format("{:09d}", t.nanos);
     frac.erase(frac.find_last_not_of('0') + 1);
@@ -126,13 +130,7 @@ Result<TimePoint> ParseRfc3339(std::string_view s) {
 }
 
 std::string FormatStoredTime(const TimePoint& t, std::string_view zone) {
-  sys_seconds local = t.seconds + seconds(t.offset_seconds);
-  auto day = floor<days>(local);
-  year_month_day ymd{day};
-  hh_mm_ss<seconds> tod{local - day};
-  std::string out = fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}", int(ymd.year()),
-                                unsigned(ymd.month()), unsigned(ymd.day()), tod.hours().count(),
-                                tod.minutes().count(), tod.seconds().count());
+  std::string out = FormatDateTime(t.seconds + seconds(t.offset_seconds), ' ');
   if (t.nanos != 0) {
     std::string frac = fmt::format("{:09d}", t.nanos);
     frac.erase(frac.find_last_not_of('0') + 1);
