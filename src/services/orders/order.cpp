@@ -2,11 +2,25 @@
 
 namespace zuno {
 
+OrderedJson LinesToJson(const std::optional<std::vector<std::string>>& lines) {
+  return lines ? OrderedJson(*lines) : OrderedJson(nullptr);
+}
+
+std::optional<std::vector<std::string>> LinesFromJson(const Json& value) {
+  if (!value.is_array()) return std::nullopt;
+  std::vector<std::string> lines;
+  for (const auto& line : value) {
+    if (!line.is_string()) return std::nullopt;
+    lines.push_back(line.get<std::string>());
+  }
+  return lines;
+}
+
 OrderedJson ToJson(const Order& order) {
   OrderedJson j;
   j["id"] = order.ID;
   j["product_id"] = order.ProductID;
-  j["customized_text"] = order.CustomizedText ? OrderedJson(*order.CustomizedText) : OrderedJson(nullptr);
+  j["customized_text"] = LinesToJson(order.CustomizedText);
   if (!order.CustomerName.empty()) j["customer_name"] = order.CustomerName;
   j["created_at"] = FormatRfc3339(order.CreatedAt);
   return j;
@@ -19,13 +33,8 @@ Result<Order> DecodeOrder(const Json& doc) {
   f.Int64("id", order.ID);
   f.String("product_id", order.ProductID);
   f.Custom("customized_text", [&](const Json& v) -> std::optional<std::string> {
-    if (!v.is_array()) return "expected a list, got " + DescribeJsonValue(v);
-    std::vector<std::string> lines;
-    for (const auto& line : v) {
-      if (!line.is_string()) return "expected strings, got " + DescribeJsonValue(line);
-      lines.push_back(line.get<std::string>());
-    }
-    order.CustomizedText = std::move(lines);
+    order.CustomizedText = LinesFromJson(v);
+    if (!order.CustomizedText) return "expected a list of strings, got " + DescribeJsonValue(v);
     return std::nullopt;
   });
   f.String("customer_name", order.CustomerName);

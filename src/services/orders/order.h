@@ -23,6 +23,11 @@ struct Order {
 };
 
 OrderedJson ToJson(const Order& order);
+
+// Personalisation lines as JSON: a list, or null when absent.
+OrderedJson LinesToJson(const std::optional<std::vector<std::string>>& lines);
+// A JSON list of strings; nothing for any other value.
+std::optional<std::vector<std::string>> LinesFromJson(const Json& value);
 // Missing members leave fields empty; created_at must be RFC 3339.
 Result<Order> DecodeOrder(const Json& doc);
 

@@ -78,13 +78,8 @@ fs::path OrdersDbPath(const fs::path& root) { return ResourcesDir(root) / "order
 std::optional<std::vector<std::string>> DecodeLines(const std::string& column) {
   if (column.empty()) return std::nullopt;
   auto doc = ParseJson(column);
-  if (!doc || !doc->is_array()) return std::nullopt;
-  std::vector<std::string> lines;
-  for (const auto& line : *doc) {
-    if (!line.is_string()) return std::nullopt;
-    lines.push_back(line.get<std::string>());
-  }
-  return lines;
+  if (!doc) return std::nullopt;
+  return LinesFromJson(*doc);
 }
 
 Result<Order> OrderService::CreateOrder(const std::string& product_id,

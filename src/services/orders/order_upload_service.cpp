@@ -14,7 +14,7 @@ OrderedJson ToJson(const OrderUploadItem& item) {
   OrderedJson j;
   j["kioskOrderId"] = item.KioskOrderID;
   j["productId"] = item.ProductID;
-  j["customizedText"] = item.CustomizedText ? OrderedJson(*item.CustomizedText) : OrderedJson(nullptr);
+  j["customizedText"] = LinesToJson(item.CustomizedText);
   if (!item.CustomerName.empty()) j["customerName"] = item.CustomerName;
   j["createdAt"] = item.CreatedAt;
   return j;
