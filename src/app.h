@@ -7,6 +7,7 @@
 
 #include "platform/net_interfaces.h"
 #include "services/config/settings.h"
+#include "services/printing/print_env.h"
 #include "services/registry.h"
 
 namespace zuno {
@@ -15,7 +16,11 @@ struct App {
   std::filesystem::path root = ".";  // the data directory; resources/ lives below it
   Environment env = ProcessEnvironment();
   InterfaceLister interfaces = ListInterfaceAddresses;
+  DeviceTree devices;                // printer device nodes and their sysfs entries
+  CommandRunner run = RunCommand;    // lp, lpstat and the other system programs
   std::shared_ptr<ServiceRegistry> services = std::make_shared<ServiceRegistry>();
+
+  PrintEnv print_env() const { return {root, devices, run}; }
 };
 
 }  // namespace zuno

@@ -12,6 +12,7 @@
 #include "routes/http.h"
 #include "routes/order_upload_routes.h"
 #include "routes/print_status_routes.h"
+#include "routes/printer_routes.h"
 #include "routes/resource_routes.h"
 #include "static_file_middleware.h"
 
@@ -101,7 +102,8 @@ void ConfigureEngine(httplib::Server& server, App& app) {
   RegisterHealthRoute(server);
   RegisterManifestRoute(server, app.root);
   SetupResourceRoutes(server, app.root);
-  // Printers, orders, network, sync, registration, reset and display routes
+  SetupPrinterRoutes(server, app.devices);
+  // Orders, network, sync, registration, reset and display routes
   // join here, in that order, as their services arrive.
   SetupOrderUploadRoutes(server, app.services);
   // Update and print-kiosk routes join here.

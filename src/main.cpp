@@ -14,9 +14,16 @@
 #include "platform/log.h"
 #include "services/orders/order_upload_service.h"
 #include "services/orders/print_status_service.h"
+#include "services/printing/photo_composite.h"
 
 int main() {
   using namespace zuno;
+  // The photo font is checked before anything else: a kiosk that cannot
+  // draw customers' names must not start.
+  if (const auto& font = EmbeddedFont(); !font) {
+    std::fprintf(stderr, "%s %s\n", LocalTimestamp().c_str(), font.error().message.c_str());
+    return 1;
+  }
   Logf("Zuno Kiosk {}", Version);
 
   App app;  // the working directory is the kiosk's data directory

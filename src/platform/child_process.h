@@ -13,6 +13,8 @@ namespace zuno {
 struct CommandOptions {
   // "NAME=value" entries added to (or replacing in) the inherited environment.
   std::vector<std::string> env;
+  // Standard error goes to `out` too, interleaved as the program wrote it.
+  bool merge_output = false;
 };
 
 struct CommandResult {

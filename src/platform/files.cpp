@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,15 +29,21 @@ struct FileDescriptor {
 Result<std::string> ReadFile(const std::filesystem::path& path) {
   FileDescriptor f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) return SystemError("open", path);
-  std::string data;
-  char buf[65536];
+  // Read straight into a buffer of the file's size (one more byte to see the
+  // end); files that grow or report no size (/proc, pipes) grow it as they go.
+  struct stat st;
+  std::size_t size = ::fstat(f.fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  std::string data(size + 1, '\0');
+  std::size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (used == data.size()) data.resize(std::max<std::size_t>(data.size() * 2, 65536));
+    ssize_t n = ::read(f.fd, data.data() + used, data.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return SystemError("read", path);
     if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
+  data.resize(used);
   return data;
 }
 

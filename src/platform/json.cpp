@@ -40,6 +40,13 @@ std::string Dump(const J& value, int indent) {
 std::string ToJsonText(const Json& value, int indent) { return Dump(value, indent); }
 std::string ToJsonText(const OrderedJson& value, int indent) { return Dump(value, indent); }
 
+OrderedJson JsonNumber(double v) {
+  if (v == static_cast<double>(static_cast<std::int64_t>(v)) && v > -9e15 && v < 9e15) {
+    return static_cast<std::int64_t>(v);
+  }
+  return v;
+}
+
 Result<Json> ParseJson(std::string_view text) {
   try {
     return Json::parse(text);

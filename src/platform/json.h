@@ -22,6 +22,10 @@ using OrderedJson = nlohmann::ordered_json;  // records: keys in field order
 std::string ToJsonText(const Json& value, int indent = -1);
 std::string ToJsonText(const OrderedJson& value, int indent = -1);
 
+// A number as the web client and peers expect it: whole values without a
+// fraction (5, not 5.0).
+OrderedJson JsonNumber(double v);
+
 // Parses a whole document; trailing garbage and invalid UTF-8 are errors.
 Result<Json> ParseJson(std::string_view text);
 

@@ -39,5 +39,12 @@ TEST(RunCommand, MissingProgramIsAnError) {
   EXPECT_FALSE(RunCommand({}));
 }
 
+TEST(RunCommand, MergedOutputKeepsTheOrderItWasWrittenIn) {
+  auto r = RunCommand({"sh", "-c", "echo one; echo two >&2; echo three"}, {.merge_output = true});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->out, "one\ntwo\nthree\n");
+  EXPECT_EQ(r->err, "");
+}
+
 }  // namespace
 }  // namespace zuno

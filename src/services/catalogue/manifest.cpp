@@ -43,14 +43,6 @@ void ReadOptionalUuid(JsonFields& f, const char* key, std::optional<Uuid>& out) 
   f.Custom(key, [&](const Json& v) { return ParseUuidValue(v, out.emplace()); });
 }
 
-// Whole numbers are written without a fraction (5, not 5.0).
-OrderedJson Number(double v) {
-  if (v == static_cast<double>(static_cast<std::int64_t>(v)) && v > -9e15 && v < 9e15) {
-    return static_cast<std::int64_t>(v);
-  }
-  return v;
-}
-
 }  // namespace
 
 OrderedJson ToJson(const Category& c) {
@@ -63,7 +55,7 @@ OrderedJson ToJson(const Category& c) {
   PutIfSet(j, "backgroundColor", c.BackgroundColor);
   PutIfSet(j, "backgroundImage", c.BackgroundImage);
   PutIfSet(j, "thumbnailImage", c.ThumbnailImage);
-  if (c.Price != 0) j["price"] = Number(c.Price);
+  if (c.Price != 0) j["price"] = JsonNumber(c.Price);
   return j;
 }
 
