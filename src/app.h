@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/background_tasks.h"
 #include "platform/net_interfaces.h"
 #include "services/config/settings.h"
 #include "services/printing/print_env.h"
@@ -19,6 +20,8 @@ struct App {
   DeviceTree devices;                // printer device nodes and their sysfs entries
   CommandRunner run = RunCommand;    // lp, lpstat and the other system programs
   std::shared_ptr<ServiceRegistry> services = std::make_shared<ServiceRegistry>();
+  // Work requests start without waiting (order uploads); joined on destruction.
+  std::shared_ptr<BackgroundTasks> background = std::make_shared<BackgroundTasks>();
 
   PrintEnv print_env() const { return {root, devices, run}; }
 };

@@ -10,7 +10,9 @@
 #include "platform/log.h"
 #include "routes/core_routes.h"
 #include "routes/http.h"
+#include "routes/order_routes.h"
 #include "routes/order_upload_routes.h"
+#include "routes/print_kiosk_routes.h"
 #include "routes/print_status_routes.h"
 #include "routes/printer_routes.h"
 #include "routes/resource_routes.h"
@@ -19,6 +21,9 @@
 namespace zuno {
 
 namespace {
+
+// The listening socket the engine created last on this thread (BindEngine).
+thread_local socket_t t_bound_socket = -1;
 
 using Clock = std::chrono::steady_clock;
 
@@ -71,6 +76,15 @@ std::string LocalTimestamp() {
   return buf;
 }
 
+int BindEngine(httplib::Server& server, const std::string& host, int port) {
+  t_bound_socket = -1;
+  int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+  if (bound <= 0) return -1;
+  // A second listen() on a listening socket only changes its queue length.
+  if (t_bound_socket >= 0) ::listen(t_bound_socket, SOMAXCONN);
+  return bound;
+}
+
 void ConfigureEngine(httplib::Server& server, App& app) {
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   // SO_REUSEADDR only: the engine's default adds SO_REUSEPORT, which would let
@@ -78,6 +92,7 @@ void ConfigureEngine(httplib::Server& server, App& app) {
   server.set_socket_options([](socket_t sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    t_bound_socket = sock;
   });
   server.set_payload_max_length(kMaxRequestBody);
   // Small JSON answers would otherwise wait on delayed ACKs.
@@ -103,10 +118,12 @@ void ConfigureEngine(httplib::Server& server, App& app) {
   RegisterManifestRoute(server, app.root);
   SetupResourceRoutes(server, app.root);
   SetupPrinterRoutes(server, app.devices);
-  // Orders, network, sync, registration, reset and display routes
+  SetupOrderRoutes(server, app.print_env(), app.services, app.background);
+  // Network, sync, registration, reset and display routes
   // join here, in that order, as their services arrive.
   SetupOrderUploadRoutes(server, app.services);
-  // Update and print-kiosk routes join here.
+  // Update routes join here.
+  SetupPrintKioskRoutes(server, app.print_env(), app.services);
   SetupPrintStatusRoutes(server, app.services);
 }
 

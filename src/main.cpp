@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "platform/build_info.h"
 #include "platform/log.h"
+#include "services/health/kiosk_health_service.h"
 #include "services/orders/order_upload_service.h"
 #include "services/orders/print_status_service.h"
 #include "services/printing/photo_composite.h"
@@ -32,6 +33,7 @@ int main() {
   // kiosk health, print status, update checker; the ones not built yet join
   // in their places.
   app.services->order_uploader.store(InitOrderUploadService(app.root, app.env));
+  app.services->kiosk_health.store(InitKioskHealthService(app.root, app.interfaces));
   app.services->print_status.store(InitPrintStatusService(app.root, app.env));
   // Then the startup sync runs when ZUNO_SYNC_ON_STARTUP is exactly "true",
   // before anything is served.
@@ -44,7 +46,7 @@ int main() {
   LogLine("Server is running on http://localhost:8080");
   errno = 0;
   std::string failure;
-  if (!server.bind_to_port("::", 8080)) {
+  if (BindEngine(server, "::", 8080) < 0) {
     std::string cause = errno ? std::strerror(errno) : "cannot open the port";
     cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
     failure = "listen tcp :8080: bind: " + cause;

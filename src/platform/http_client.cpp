@@ -1,5 +1,6 @@
 #include "platform/http_client.h"
 
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -54,10 +55,25 @@ HttpClient::~HttpClient() = default;
 
 namespace {
 
+bool HasHttpScheme(std::string_view url) {
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  std::string head = lower(url.substr(0, 8));
+  return head.starts_with("http://") || head.starts_with("https://");
+}
+
 // Sets up `curl` for one exchange and runs it; the body goes to `write`.
 Result<long> Perform(CURL* curl, std::chrono::milliseconds timeout, const HttpRequest& request,
                      curl_write_callback write, void* sink) {
   if (!curl) return Fail("http client unavailable");
+  // curl would guess "http" for "192.168.1.30:8080"; an address without its
+  // scheme is a configuration mistake to report, not to guess around.
+  if (!HasHttpScheme(request.url)) {
+    return Fail(request.method + " request failed: unsupported protocol scheme in \"" + request.url + "\"");
+  }
   curl_easy_reset(curl);
   HeaderList headers;
   for (const auto& [name, value] : request.headers) {

@@ -1,10 +1,12 @@
 #include "platform/net_interfaces.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <netdb.h>
 #include <netinet/in.h>
 
 #include <fmt/format.h>
@@ -84,6 +86,58 @@ Result<std::vector<InterfaceAddress>> ListInterfaceAddresses() {
     out.push_back(std::move(a));
   }
   ::freeifaddrs(list);
+  return out;
+}
+
+std::optional<InterfaceAddress> ParseIpAddress(std::string_view text) {
+  std::string t(text);
+  std::array<std::uint8_t, 4> v4;
+  if (::inet_pton(AF_INET, t.c_str(), v4.data()) == 1) return InterfaceAddress::V4("", v4, 0);
+  std::array<std::uint8_t, 16> v6;
+  if (::inet_pton(AF_INET6, t.c_str(), v6.data()) == 1) return InterfaceAddress::V6("", v6, 0);
+  return std::nullopt;
+}
+
+bool NetworkContains(const InterfaceAddress& network, const InterfaceAddress& ip) {
+  const std::uint8_t *net_bytes, *ip_bytes;
+  int prefix = network.prefix_length;
+  if (network.IsIPv4() && ip.IsIPv4()) {
+    net_bytes = V4Bytes(network);
+    ip_bytes = V4Bytes(ip);
+    if (IsMapped(network)) prefix -= 96;
+    prefix = std::clamp(prefix, 0, 32);
+  } else if (!network.IsIPv4() && !ip.IsIPv4()) {
+    net_bytes = network.bytes.data();
+    ip_bytes = ip.bytes.data();
+    prefix = std::clamp(prefix, 0, 128);
+  } else {
+    return false;
+  }
+  for (int bit = 0; bit < prefix; bit += 8) {
+    int bits = std::min(8, prefix - bit);
+    std::uint8_t mask = static_cast<std::uint8_t>(0xFF << (8 - bits));
+    if ((net_bytes[bit / 8] & mask) != (ip_bytes[bit / 8] & mask)) return false;
+  }
+  return true;
+}
+
+std::optional<InterfaceAddress> ResolveHostName(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return std::nullopt;
+  std::optional<InterfaceAddress> out;
+  if (found->ai_family == AF_INET) {
+    std::array<std::uint8_t, 4> a;
+    std::memcpy(a.data(), &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, 4);
+    out = InterfaceAddress::V4("", a, 0);
+  } else if (found->ai_family == AF_INET6) {
+    std::array<std::uint8_t, 16> a;
+    std::memcpy(a.data(), &reinterpret_cast<const sockaddr_in6*>(found->ai_addr)->sin6_addr, 16);
+    out = InterfaceAddress::V6("", a, 0);
+  }
+  ::freeaddrinfo(found);
   return out;
 }
 

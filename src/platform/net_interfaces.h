@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/error.h"
@@ -28,6 +30,16 @@ struct InterfaceAddress {
 };
 
 using InterfaceLister = std::function<Result<std::vector<InterfaceAddress>>()>;
+
+// An IPv4 or IPv6 literal (without brackets) as an address of prefix 0.
+std::optional<InterfaceAddress> ParseIpAddress(std::string_view text);
+// Whether `ip` lies in the network of `network`'s address and prefix length.
+// IPv4 and IPv4-mapped forms compare as IPv4.
+bool NetworkContains(const InterfaceAddress& network, const InterfaceAddress& ip);
+
+// The first address the system resolver gives for a host name.
+using NameResolver = std::function<std::optional<InterfaceAddress>(const std::string& host)>;
+std::optional<InterfaceAddress> ResolveHostName(const std::string& host);
 
 // The operating system's list, in its order.
 Result<std::vector<InterfaceAddress>> ListInterfaceAddresses();

@@ -35,8 +35,11 @@ std::string CleanPath(std::string_view path) {
 
 std::optional<std::filesystem::path> ResolveBelow(const std::filesystem::path& root,
                                                   std::string_view relative) {
+  // Catalogue paths are written with and without a leading "/" (the web
+  // client's "/images/..."); both name the same file below the root.
+  while (relative.starts_with('/')) relative.remove_prefix(1);
   std::string clean = CleanPath(relative);
-  if (clean.starts_with('/') || clean == ".." || clean.starts_with("../")) return std::nullopt;
+  if (clean == ".." || clean.starts_with("../")) return std::nullopt;
   return root / clean;
 }
 

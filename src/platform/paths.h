@@ -12,8 +12,8 @@ namespace zuno {
 // resolves ".." against the element before it; "" becomes ".".
 std::string CleanPath(std::string_view path);
 
-// `relative` joined below `root`, or nothing when the cleaned path would leave
-// the root (it is absolute or begins with "..").
+// `relative` joined below `root` as a path join does ("/images/a.png" is
+// root/images/a.png), or nothing when the joined path would leave the root.
 std::optional<std::filesystem::path> ResolveBelow(const std::filesystem::path& root,
                                                   std::string_view relative);
 

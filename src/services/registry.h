@@ -7,6 +7,7 @@
 
 namespace zuno {
 
+class KioskHealthService;
 class OrderUploadService;
 class PrintStatusUploadService;
 
@@ -15,6 +16,7 @@ using ServiceRef = std::atomic<std::shared_ptr<T>>;
 
 struct ServiceRegistry {
   ServiceRef<OrderUploadService> order_uploader;
+  ServiceRef<KioskHealthService> kiosk_health;
   ServiceRef<PrintStatusUploadService> print_status;
 };
 

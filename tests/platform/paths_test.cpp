@@ -28,7 +28,9 @@ TEST(CleanPath, FollowsSlashPathRules) {
 TEST(ResolveBelow, RefusesPathsThatLeaveTheRoot) {
   EXPECT_EQ(ResolveBelow("/r", "images/a.png"), std::filesystem::path("/r/images/a.png"));
   EXPECT_EQ(ResolveBelow("/r", "images/../a.png"), std::filesystem::path("/r/a.png"));
-  for (const char* bad : {"../a.png", "images/../../a.png", "/etc/passwd", ".."}) {
+  EXPECT_EQ(ResolveBelow("/r", "/images/a.png"), std::filesystem::path("/r/images/a.png"));
+  EXPECT_EQ(ResolveBelow("/r", "//etc/passwd"), std::filesystem::path("/r/etc/passwd"));
+  for (const char* bad : {"../a.png", "images/../../a.png", "/../etc/passwd", ".."}) {
     EXPECT_FALSE(ResolveBelow("/r", bad)) << bad;
   }
 }

@@ -8,7 +8,7 @@ namespace zuno::test {
 
 KioskServer::KioskServer(App app) : app_(std::move(app)) {
   ConfigureEngine(server_, app_);
-  port_ = server_.bind_to_any_port("127.0.0.1");
+  port_ = BindEngine(server_, "127.0.0.1", 0);
   if (port_ <= 0) throw std::runtime_error("cannot bind a test port");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   // stop() only takes effect once the accept loop runs.

@@ -117,6 +117,14 @@ OrderedJson ToJson(const Manifest& m) {
   return j;
 }
 
+void DecodeRegion(JsonFields& f, Region& r) {
+  f.Int("x", r.X);
+  f.Int("y", r.Y);
+  f.Int("width", r.Width);
+  f.Int("height", r.Height);
+  f.String("color", r.Color);
+}
+
 std::string EncodeManifest(const Manifest& m, int indent) { return ToJsonText(ToJson(m), indent); }
 
 namespace {
@@ -133,14 +141,6 @@ void Decode(JsonFields& f, Category& c) {
   f.Double("price", c.Price);
 }
 
-void Decode(JsonFields& f, Region& r) {
-  f.Int("x", r.X);
-  f.Int("y", r.Y);
-  f.Int("width", r.Width);
-  f.Int("height", r.Height);
-  f.String("color", r.Color);
-}
-
 void Decode(JsonFields& f, Product& p) {
   ReadUuid(f, "id", p.ID);
   ReadUuid(f, "categoryId", p.CategoryID);
@@ -149,7 +149,7 @@ void Decode(JsonFields& f, Product& p) {
   f.String("backgroundColor", p.BackgroundColor);
   f.String("backgroundImage", p.BackgroundImage);
   f.String("productImage", p.ProductImage);
-  f.Object("configureRegion", [&](JsonFields& rf) { Decode(rf, p.ConfigureRegion); });
+  f.Object("configureRegion", [&](JsonFields& rf) { DecodeRegion(rf, p.ConfigureRegion); });
   f.String("sku", p.Sku);
   f.String("ean", p.Ean);
 }
@@ -204,6 +204,22 @@ Result<Manifest> DecodeManifest(std::string_view text) {
   DecodeList(f, "orderKiosks", m.OrderKiosks);
   if (f.error()) return std::unexpected(*f.error());
   return m;
+}
+
+const Product* FindProduct(const Manifest& m, std::string_view id) {
+  if (!m.Products) return nullptr;
+  for (const auto& p : *m.Products) {
+    if (p.ID.ToString() == id) return &p;
+  }
+  return nullptr;
+}
+
+const Category* FindCategory(const Manifest& m, const Uuid& id) {
+  if (!m.Categories) return nullptr;
+  for (const auto& c : *m.Categories) {
+    if (c.ID == id) return &c;
+  }
+  return nullptr;
 }
 
 Result<Manifest> GetManifest(const std::filesystem::path& root) {

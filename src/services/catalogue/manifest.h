@@ -83,8 +83,15 @@ OrderedJson ToJson(const Asset& a);
 OrderedJson ToJson(const OrderKiosk& k);
 OrderedJson ToJson(const Manifest& m);
 std::string EncodeManifest(const Manifest& m, int indent = -1);
+// The members of a region object, for records that carry one.
+void DecodeRegion(JsonFields& f, Region& r);
 // Any value of the wrong type anywhere makes the whole document unreadable.
 Result<Manifest> DecodeManifest(std::string_view text);
+
+// The first product whose canonical id text equals `id` exactly, or null.
+const Product* FindProduct(const Manifest& m, std::string_view id);
+// The first category with this id, or null.
+const Category* FindCategory(const Manifest& m, const Uuid& id);
 
 // Reads resources/manifest.json afresh at every call.
 Result<Manifest> GetManifest(const std::filesystem::path& root);

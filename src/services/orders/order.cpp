@@ -26,17 +26,21 @@ OrderedJson ToJson(const Order& order) {
   return j;
 }
 
+void ReadLines(JsonFields& f, const char* key, std::optional<std::vector<std::string>>& out) {
+  f.Custom(key, [&](const Json& v) -> std::optional<std::string> {
+    out = LinesFromJson(v);
+    if (!out) return "expected a list of strings, got " + DescribeJsonValue(v);
+    return std::nullopt;
+  });
+}
+
 Result<Order> DecodeOrder(const Json& doc) {
   if (!doc.is_object()) return Fail("order: expected an object, got " + DescribeJsonValue(doc));
   Order order;
   JsonFields f(doc, "order");
   f.Int64("id", order.ID);
   f.String("product_id", order.ProductID);
-  f.Custom("customized_text", [&](const Json& v) -> std::optional<std::string> {
-    order.CustomizedText = LinesFromJson(v);
-    if (!order.CustomizedText) return "expected a list of strings, got " + DescribeJsonValue(v);
-    return std::nullopt;
-  });
+  ReadLines(f, "customized_text", order.CustomizedText);
   f.String("customer_name", order.CustomerName);
   f.Custom("created_at", [&](const Json& v) -> std::optional<std::string> {
     if (!v.is_string()) return "expected a time, got " + DescribeJsonValue(v);

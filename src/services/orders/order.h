@@ -28,6 +28,8 @@ OrderedJson ToJson(const Order& order);
 OrderedJson LinesToJson(const std::optional<std::vector<std::string>>& lines);
 // A JSON list of strings; nothing for any other value.
 std::optional<std::vector<std::string>> LinesFromJson(const Json& value);
+// Reads a member holding personalisation lines; another type is an error.
+void ReadLines(JsonFields& f, const char* key, std::optional<std::vector<std::string>>& out);
 // Missing members leave fields empty; created_at must be RFC 3339.
 Result<Order> DecodeOrder(const Json& doc);
 

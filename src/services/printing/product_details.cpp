@@ -2,18 +2,6 @@
 
 namespace zuno {
 
-namespace {
-
-const Category* FindCategory(const Manifest& m, const Uuid& id) {
-  if (!m.Categories) return nullptr;
-  for (const auto& c : *m.Categories) {
-    if (c.ID == id) return &c;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 OrderedJson ToJson(const ProductForReceipt& p) {
   OrderedJson j;
   j["id"] = p.ID;
@@ -26,19 +14,26 @@ OrderedJson ToJson(const ProductForReceipt& p) {
   return j;
 }
 
+Result<ProductForReceipt> DecodeProductForReceipt(const Json& doc) {
+  if (!doc.is_object()) return Fail("product: expected an object, got " + DescribeJsonValue(doc));
+  ProductForReceipt p;
+  JsonFields f(doc, "product");
+  f.String("id", p.ID);
+  f.String("name", p.Name);
+  f.Double("price", p.Price);
+  f.String("sku", p.Sku);
+  f.String("ean", p.Ean);
+  f.String("productImage", p.ProductImage);
+  f.Object("configureRegion", [&](JsonFields& rf) { DecodeRegion(rf, p.ConfigureRegion.emplace()); });
+  if (f.error()) return std::unexpected(*f.error());
+  return p;
+}
+
 Result<ProductForReceipt> GetProductDetails(const std::filesystem::path& root, std::string_view product_id) {
   auto manifest = GetManifest(root);
   if (!manifest) return Fail("failed to get manifest", manifest.error());
 
-  const Product* product = nullptr;
-  if (manifest->Products) {
-    for (const auto& p : *manifest->Products) {
-      if (p.ID.ToString() == product_id) {
-        product = &p;
-        break;
-      }
-    }
-  }
+  const Product* product = FindProduct(*manifest, product_id);
   if (!product) return Fail("product not found with ID: " + std::string(product_id));
 
   std::string name;

@@ -23,6 +23,8 @@ struct ProductForReceipt {
 };
 
 OrderedJson ToJson(const ProductForReceipt& p);
+// Strict: a member of the wrong type is an error.
+Result<ProductForReceipt> DecodeProductForReceipt(const Json& doc);
 
 // Name and price come from the product's category, or from its parent when
 // the category has no price; "Custom Product" when no name is found.

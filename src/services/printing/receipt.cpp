@@ -95,6 +95,12 @@ void printFooter(ThermalPrinter& p, const std::filesystem::path& root, const std
 
 }  // namespace
 
+ReceiptSettings ReceiptSettingsFromManifest(const std::filesystem::path& root) {
+  auto m = GetManifest(root);
+  if (!m) return {};
+  return {m->BarcodeType, m->CollectionMessage, m->ReceiptLogo};
+}
+
 std::string OrderReference(int kiosk_number, std::int64_t order_id) {
   return fmt::format("{:02d}-{:04d}", kiosk_number, order_id);
 }
@@ -145,10 +151,7 @@ Status PrintOrderReceiptToPrinter(const PrintEnv& env, const Order& order, std::
   auto product = GetProductDetails(env.root, product_id);
   if (!product) return Fail("failed to get product details", product.error());
   int kiosk_number = ConfiguredKioskNumber(env.root);
-  ReceiptSettings settings;
-  if (auto m = GetManifest(env.root)) {
-    settings = {m->BarcodeType, m->CollectionMessage, m->ReceiptLogo};
-  }
+  ReceiptSettings settings = ReceiptSettingsFromManifest(env.root);
   auto printer = NewThermalPrinter(printer_path);
   if (!printer) return Fail("failed to open printer " + printer_path, printer.error());
   Status st = PrintReceipt(*printer, env.root, order, *product, kiosk_number, settings);

@@ -23,6 +23,9 @@ struct ReceiptSettings {
   std::string receiptLogo;        // relative to resources/; none: the built-in logo
 };
 
+// From the stored manifest; all empty when it cannot be read.
+ReceiptSettings ReceiptSettingsFromManifest(const std::filesystem::path& root);
+
 // "03-0042": the kiosk number and the order id, zero-padded.
 std::string OrderReference(int kiosk_number, std::int64_t order_id);
 
