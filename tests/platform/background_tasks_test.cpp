@@ -13,7 +13,7 @@ TEST(BackgroundTasks, EveryTaskEndsBeforeItsOwner) {
   {
     BackgroundTasks tasks;
     for (int i = 0; i < 20; ++i) {
-      tasks.Run([&] {
+      tasks.Run([&done, i] {
         std::this_thread::sleep_for(std::chrono::milliseconds(i % 3));
         ++done;
       });
