@@ -15,6 +15,7 @@
 #include "routes/print_kiosk_routes.h"
 #include "routes/print_status_routes.h"
 #include "routes/printer_routes.h"
+#include "routes/sync_routes.h"
 #include "routes/resource_routes.h"
 #include "static_file_middleware.h"
 
@@ -119,8 +120,9 @@ void ConfigureEngine(httplib::Server& server, App& app) {
   SetupResourceRoutes(server, app.root);
   SetupPrinterRoutes(server, app.devices);
   SetupOrderRoutes(server, app.print_env(), app.services, app.background);
-  // Network, sync, registration, reset and display routes
-  // join here, in that order, as their services arrive.
+  // Network routes join here.
+  SetupSyncRoutes(server, app.root, app.services);
+  // Registration, reset and display routes join here, in that order.
   SetupOrderUploadRoutes(server, app.services);
   // Update routes join here.
   SetupPrintKioskRoutes(server, app.print_env(), app.services);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,10 +13,13 @@
 #include "engine.h"
 #include "platform/build_info.h"
 #include "platform/log.h"
+#include "services/catalogue/sync_service.h"
 #include "services/health/kiosk_health_service.h"
+#include "services/heartbeat/heartbeat_service.h"
 #include "services/orders/order_upload_service.h"
 #include "services/orders/print_status_service.h"
 #include "services/printing/photo_composite.h"
+#include "workers.h"
 
 int main() {
   using namespace zuno;
@@ -32,16 +36,21 @@ int main() {
   // The services, in the order sync, registration, order upload, heartbeat,
   // kiosk health, print status, update checker; the ones not built yet join
   // in their places.
+  app.services->sync.store(InitSyncService(app.root, app.env, app.interfaces));
+  // Registration joins here.
   app.services->order_uploader.store(InitOrderUploadService(app.root, app.env));
+  app.services->heartbeat.store(InitHeartbeatService(app.root, app.env, std::string(Version), app.interfaces));
   app.services->kiosk_health.store(InitKioskHealthService(app.root, app.interfaces));
   app.services->print_status.store(InitPrintStatusService(app.root, app.env));
-  // Then the startup sync runs when ZUNO_SYNC_ON_STARTUP is exactly "true",
-  // before anything is served.
+  // The update checker joins here.
+
+  if (StartupSyncRequested(app.env)) runStartupSync(*app.services);
 
   httplib::Server server;
   ConfigureEngine(server, app);
 
-  // The five workers start here, after every route is registered.
+  // After every route is registered.
+  auto workers = StartWorkers(app.services);
 
   LogLine("Server is running on http://localhost:8080");
   errno = 0;
@@ -55,5 +64,7 @@ int main() {
   }
   std::fprintf(stderr, "%s Failed to start server:%s\n", LocalTimestamp().c_str(),
                failure.c_str());
-  return 1;
+  // At once: the workers may be in the middle of a call to ZunoAdmin.
+  std::fflush(stdout);
+  std::_Exit(1);
 }
