@@ -17,6 +17,7 @@
 
 #include "platform/build_info.h"
 #include "platform/files.h"
+#include "admin_standin.h"
 #include "support/temp_dir.h"
 
 namespace zuno {
@@ -29,7 +30,19 @@ struct KioskProcess {
   pid_t pid = -1;
   test::TempDir& dir;
 
-  explicit KioskProcess(test::TempDir& d) : dir(d) {
+  // `env`: "NAME=value" settings; ZunoAdmin is a closed local port unless set.
+  explicit KioskProcess(test::TempDir& d, std::vector<std::string> env = {}) : dir(d) {
+    env.push_back("ZUNO_ADMIN_URL=http://127.0.0.1:1");  // the first of a name wins
+    // Built before fork: the child only calls async-signal-safe functions.
+    for (char** e = environ; *e; ++e) {
+      std::string_view entry(*e);
+      bool replaced = false;
+      for (const auto& x : env) replaced |= x.substr(0, x.find('=') + 1) == entry.substr(0, entry.find('=') + 1);
+      if (!replaced) env.emplace_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid = ::fork();
     if (pid == 0) {
       if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
@@ -37,7 +50,7 @@ struct KioskProcess {
       int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(out, 1);
       ::dup2(err, 2);
-      ::execl(ZUNO_KIOSK_BINARY, "zunokiosk", nullptr);
+      ::execle(ZUNO_KIOSK_BINARY, "zunokiosk", nullptr, envp.data());
       ::_exit(127);
     }
   }
@@ -63,15 +76,21 @@ struct KioskProcess {
   }
 };
 
+// Polls /api/health until the kiosk answers or exits.
+httplib::Result WaitForHealth(KioskProcess& kiosk, httplib::Client& client) {
+  httplib::Result res = client.Get("/api/health");
+  for (int i = 0; i < 200 && !res && kiosk.WaitExit(0ms) < 0; ++i) {
+    std::this_thread::sleep_for(25ms);
+    res = client.Get("/api/health");
+  }
+  return res;
+}
+
 TEST(Executable, ServesHealthAndASecondKioskCannotTakeThePort) {
   test::TempDir first_dir;
   KioskProcess first(first_dir);
   httplib::Client client("127.0.0.1", 8080);
-  httplib::Result res = client.Get("/api/health");
-  for (int i = 0; i < 200 && !res && first.WaitExit(0ms) < 0; ++i) {
-    std::this_thread::sleep_for(25ms);
-    res = client.Get("/api/health");
-  }
+  httplib::Result res = WaitForHealth(first, client);
   if (!res && first.pid < 0) GTEST_SKIP() << "port 8080 is taken by another program: " << first.Err();
   ASSERT_TRUE(res) << first.Out() << first.Err();
   EXPECT_EQ(res->status, 200);
@@ -97,6 +116,32 @@ TEST(Executable, ServesHealthAndASecondKioskCannotTakeThePort) {
   EXPECT_EQ(err.substr(19, 24), " Failed to start server:") << err;
   EXPECT_NE(err.find("address already in use"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST(Executable, StartupSyncFetchesTheCatalogueBeforeServing) {
+  test::TempDir catalogue, dir;
+  catalogue.Write("manifest.json", R"({"version":"v7","name":"Shop"})");
+  catalogue.Write("images/products/mug.png", "mug");
+  standin::AdminStandin admin({.catalogue = catalogue.path(), .site_id = "site-1", .api_key = "key"});
+  admin.Start();
+  KioskProcess kiosk(dir, {"ZUNO_ADMIN_URL=" + admin.url(), "ZUNO_API_KEY=key", "ZUNO_SITE_ID=site-1",
+                           "ZUNO_SYNC_ON_STARTUP=true"});
+  httplib::Client client("127.0.0.1", 8080);
+  auto res = WaitForHealth(kiosk, client);
+  if (!res && kiosk.pid < 0) GTEST_SKIP() << "port 8080 is taken by another program: " << kiosk.Err();
+  ASSERT_TRUE(res) << kiosk.Out() << kiosk.Err();
+  std::string out = kiosk.Out();
+  auto synced = out.find("Startup sync completed: 1 assets total, 1 updated\n");
+  ASSERT_NE(synced, std::string::npos) << out;
+  EXPECT_LT(synced, out.find("Server is running")) << out;
+  auto image = client.Get("/images/products/mug.png");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->body, "mug");
+  // The heartbeat went out at once, announcing the version.
+  std::this_thread::sleep_for(200ms);
+  bool heartbeat = false;
+  for (const auto& r : admin.Requests()) heartbeat |= r.path == "/api/kiosk/heartbeat" && r.kiosk_version == Version;
+  EXPECT_TRUE(heartbeat);
 }
 
 }  // namespace
