@@ -149,6 +149,8 @@ bool AdminStandin::Authorized(const httplib::Request& req, httplib::Response& re
 }
 
 void AdminStandin::Routes() {
+  // Headers and body go out in separate writes; without this each file waits on a delayed ACK.
+  server_.set_tcp_nodelay(true);
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (req.path.starts_with("/_standin/")) return httplib::Server::HandlerResponse::Unhandled;
     return ApplyFault(req, res) ? httplib::Server::HandlerResponse::Handled
