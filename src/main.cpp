@@ -13,6 +13,7 @@
 #include "engine.h"
 #include "platform/build_info.h"
 #include "platform/log.h"
+#include "platform/text.h"
 #include "services/catalogue/sync_service.h"
 #include "services/health/kiosk_health_service.h"
 #include "services/heartbeat/heartbeat_service.h"
@@ -56,9 +57,7 @@ int main() {
   errno = 0;
   std::string failure;
   if (BindEngine(server, "::", 8080) < 0) {
-    std::string cause = errno ? std::strerror(errno) : "cannot open the port";
-    cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
-    failure = "listen tcp :8080: bind: " + cause;
+    failure = "listen tcp :8080: bind: " + LowerFirst(errno ? std::strerror(errno) : "cannot open the port");
   } else if (!server.listen_after_bind()) {
     failure = "serve: the server stopped";
   }

@@ -142,4 +142,14 @@ void JsonFields::Custom(const char* key,
   if (auto problem = parse(*v)) Failed(where_ + "." + key + ": " + *problem);
 }
 
+void JsonFields::Time(const char* key, TimePoint& out) {
+  Custom(key, [&](const Json& v) -> std::optional<std::string> {
+    if (!v.is_string()) return "expected a time, got " + DescribeJsonValue(v);
+    auto t = ParseRfc3339(v.get<std::string>());
+    if (!t) return t.error().message;
+    out = *t;
+    return std::nullopt;
+  });
+}
+
 }  // namespace zuno

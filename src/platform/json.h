@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/error.h"
+#include "platform/time_format.h"
 
 namespace zuno {
 
@@ -42,6 +43,8 @@ class JsonFields {
   void Int64(const char* key, std::int64_t& out);
   void Double(const char* key, double& out);
   void Bool(const char* key, bool& out);
+  // An RFC 3339 time string.
+  void Time(const char* key, TimePoint& out);
   // A nested object, decoded by `decode` when present and not null.
   void Object(const char* key, const std::function<void(JsonFields&)>& decode);
   // A list; `present` is set false for a missing member or null.

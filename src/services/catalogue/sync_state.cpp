@@ -1,6 +1,5 @@
 #include "services/catalogue/sync_state.h"
 
-#include <cerrno>
 
 #include "platform/files.h"
 #include "platform/json.h"
@@ -38,13 +37,7 @@ Result<SyncState> LoadSyncState(const std::filesystem::path& root) {
   SyncState state;
   JsonFields f(*doc, "sync state");
   f.String("version", state.Version);
-  f.Custom("lastSyncTime", [&](const Json& v) -> std::optional<std::string> {
-    if (!v.is_string()) return "expected a time, got " + DescribeJsonValue(v);
-    auto t = ParseRfc3339(v.get<std::string>());
-    if (!t) return t.error().message;
-    state.LastSyncTime = *t;
-    return std::nullopt;
-  });
+  f.Time("lastSyncTime", state.LastSyncTime);
   f.String("lastResult", state.LastResult);
   f.Custom("assetHashes", [&](const Json& v) -> std::optional<std::string> {
     if (!v.is_object()) return "expected an object, got " + DescribeJsonValue(v);

@@ -42,13 +42,7 @@ Result<Order> DecodeOrder(const Json& doc) {
   f.String("product_id", order.ProductID);
   ReadLines(f, "customized_text", order.CustomizedText);
   f.String("customer_name", order.CustomerName);
-  f.Custom("created_at", [&](const Json& v) -> std::optional<std::string> {
-    if (!v.is_string()) return "expected a time, got " + DescribeJsonValue(v);
-    auto t = ParseRfc3339(v.get<std::string>());
-    if (!t) return t.error().message;
-    order.CreatedAt = *t;
-    return std::nullopt;
-  });
+  f.Time("created_at", order.CreatedAt);
   if (f.error()) return std::unexpected(*f.error());
   return order;
 }

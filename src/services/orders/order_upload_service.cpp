@@ -47,13 +47,7 @@ OrderUploadState OrderUploadService::loadState() const {
   OrderUploadState read;
   JsonFields f(*doc, "state");
   f.Int64("lastUploadedId", read.LastUploadedID);
-  f.Custom("lastUploadTime", [&](const Json& v) -> std::optional<std::string> {
-    if (!v.is_string()) return "expected a time";
-    auto t = ParseRfc3339(v.get<std::string>());
-    if (!t) return t.error().message;
-    read.LastUploadTime = *t;
-    return std::nullopt;
-  });
+  f.Time("lastUploadTime", read.LastUploadTime);
   return f.error() ? state : read;
 }
 

@@ -78,21 +78,10 @@ ProductForReceipt getProductFromManifest(const Manifest& manifest, const std::st
   const Product* product = FindProduct(manifest, product_id);
   if (!product) return ProductForReceipt{.ID = product_id, .Name = "Unknown Product"};
 
-  std::string name;
-  double price = 0;
-  if (const Category* category = FindCategory(manifest, product->CategoryID)) {
-    name = category->Name;
-    if (category->Price > 0) price = category->Price;
-    if (price == 0 && category->ParentID) {
-      if (const Category* parent = FindCategory(manifest, *category->ParentID)) {
-        if (name.empty()) name = parent->Name;
-        if (parent->Price > 0) price = parent->Price;
-      }
-    }
-  }
+  auto [name, price] = SaleNameAndPrice(manifest, *product, ParentName::kWhenEmpty);
   return ProductForReceipt{
       .ID = product_id,
-      .Name = name.empty() ? "Custom Product" : name,
+      .Name = std::move(name),
       .Price = price,
       .Ean = product->Ean,
       .ProductImage = normalizeAssetPath(product->ProductImage),

@@ -11,8 +11,7 @@
 #include "platform/embedded_files.h"
 #include "platform/files.h"
 #include "platform/image.h"
-#include "platform/paths.h"
-#include "services/config/kiosk_config.h"
+#include "services/printing/resource_image.h"
 
 namespace zuno {
 
@@ -94,10 +93,8 @@ Result<std::string> CompositeProductImage(const std::filesystem::path& root, std
   const auto& font = EmbeddedFont();
   if (!font) return std::unexpected(font.error());
 
-  std::string shown = CleanPath("resources/" + std::string(image_path));
-  Result<Image> picture = Fail("path leaves the resources directory");
-  if (auto file = ResolveBelow(ResourcesDir(root), image_path)) picture = loadImage(*file);
-  if (!picture) return Fail("failed to load product image " + shown, picture.error());
+  auto picture = LoadResourceImage(root, image_path);
+  if (!picture) return Fail("failed to load product image " + ResourceDisplayPath(image_path), picture.error());
 
   auto [r, g, b, a] = parseHexColor(color);
   int size = findOptimalFontSize(**font, text, region.Width, region.Height, kMinFontSize, kMaxFontSize);

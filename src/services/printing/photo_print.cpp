@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/log.h"
+#include "platform/text.h"
 #include "services/printing/photo_composite.h"
 
 namespace zuno {
@@ -12,12 +13,6 @@ namespace {
 constexpr const char* kQueue = "CitizenCX02";
 
 bool HasRegion(const ProductForReceipt& p) { return p.ConfigureRegion && p.ConfigureRegion->Width != 0; }
-
-std::string Trim(const std::string& s) {
-  auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // The first personalisation line, or the customer's name when there is none.
 std::string PhotoText(const Order& order) {
@@ -59,7 +54,7 @@ Status printPhoto(const CommandRunner& run, const std::string& path) {
     return Fail("lp command failed: exit status " + std::to_string(result->exit_code) +
                 ", output: " + result->out);
   }
-  Logf("Photo print job submitted: {}", Trim(result->out));
+  Logf("Photo print job submitted: {}", TrimSpace(result->out));
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace zuno {
 
@@ -21,13 +22,6 @@ std::vector<std::string> Glob(const std::string& pattern) {
   ::globfree(&g);
   std::sort(out.begin(), out.end());  // byte order, whatever the locale
   return out;
-}
-
-std::string Trim(std::string s) {
-  constexpr const char* kSpace = " \t\r\n\v\f";
-  s.erase(s.find_last_not_of(kSpace) + 1);
-  s.erase(0, s.find_first_not_of(kSpace));
-  return s;
 }
 
 struct Kind {
@@ -75,7 +69,7 @@ Result<std::pair<std::string, std::string>> getUSBVendorProduct(const std::strin
   if (!vendor) return std::unexpected(vendor.error());
   auto product = ReadFile(dir + "idProduct");
   if (!product) return std::unexpected(product.error());
-  return std::pair{Trim(*vendor), Trim(*product)};
+  return std::pair{std::string(TrimSpace(*vendor)), std::string(TrimSpace(*product))};
 }
 
 std::pair<std::string, std::string> classifyPrinter(const std::string& device, const DeviceTree& tree) {

@@ -29,28 +29,27 @@ Result<ProductForReceipt> DecodeProductForReceipt(const Json& doc) {
   return p;
 }
 
-Result<ProductForReceipt> GetProductDetails(const std::filesystem::path& root, std::string_view product_id) {
-  auto manifest = GetManifest(root);
-  if (!manifest) return Fail("failed to get manifest", manifest.error());
-
-  const Product* product = FindProduct(*manifest, product_id);
-  if (!product) return Fail("product not found with ID: " + std::string(product_id));
-
+std::pair<std::string, double> SaleNameAndPrice(const Manifest& manifest, const Product& product,
+                                                ParentName parent_name) {
   std::string name;
   double price = 0;
-  const Category* category = FindCategory(*manifest, product->CategoryID);
-  if (category) {
+  if (const Category* category = FindCategory(manifest, product.CategoryID)) {
     name = category->Name;
-    price = category->Price > 0 ? category->Price : 0;
+    if (category->Price > 0) price = category->Price;
     if (price == 0 && category->ParentID) {
-      if (const Category* parent = FindCategory(*manifest, *category->ParentID)) {
-        name = parent->Name;
+      if (const Category* parent = FindCategory(manifest, *category->ParentID)) {
+        if (parent_name == ParentName::kAlways || name.empty()) name = parent->Name;
         if (parent->Price > 0) price = parent->Price;
       }
     }
   }
-  if (name.empty()) name = "Custom Product";
+  return {name.empty() ? "Custom Product" : std::move(name), price};
+}
 
+Result<ProductForReceipt> ProductDetailsFrom(const Manifest& manifest, std::string_view product_id) {
+  const Product* product = FindProduct(manifest, product_id);
+  if (!product) return Fail("product not found with ID: " + std::string(product_id));
+  auto [name, price] = SaleNameAndPrice(manifest, *product, ParentName::kAlways);
   return ProductForReceipt{
       .ID = std::string(product_id),
       .Name = std::move(name),
@@ -60,6 +59,12 @@ Result<ProductForReceipt> GetProductDetails(const std::filesystem::path& root, s
       .ProductImage = product->ProductImage,
       .ConfigureRegion = product->ConfigureRegion,
   };
+}
+
+Result<ProductForReceipt> GetProductDetails(const std::filesystem::path& root, std::string_view product_id) {
+  auto manifest = GetManifest(root);
+  if (!manifest) return Fail("failed to get manifest", manifest.error());
+  return ProductDetailsFrom(*manifest, product_id);
 }
 
 }  // namespace zuno

@@ -26,8 +26,18 @@ OrderedJson ToJson(const ProductForReceipt& p);
 // Strict: a member of the wrong type is an error.
 Result<ProductForReceipt> DecodeProductForReceipt(const Json& doc);
 
-// Name and price come from the product's category, or from its parent when
-// the category has no price; "Custom Product" when no name is found.
+// Whether a parent category lends its name, when the category has no price,
+// always (receipts on the order kiosk) or only to a category without one (print kiosks).
+enum class ParentName { kAlways, kWhenEmpty };
+
+// The name and price a product sells under: its category's, with the
+// parent's price when the category has none; "Custom Product" without a name.
+std::pair<std::string, double> SaleNameAndPrice(const Manifest& manifest, const Product& product,
+                                                ParentName parent_name);
+
+// From the stored manifest, read afresh.
 Result<ProductForReceipt> GetProductDetails(const std::filesystem::path& root, std::string_view product_id);
+// From a manifest already read.
+Result<ProductForReceipt> ProductDetailsFrom(const Manifest& manifest, std::string_view product_id);
 
 }  // namespace zuno

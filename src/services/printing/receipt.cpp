@@ -4,9 +4,9 @@
 
 #include "platform/embedded_files.h"
 #include "platform/log.h"
-#include "platform/paths.h"
 #include "services/config/kiosk_config.h"
 #include "services/printing/barcodes.h"
+#include "services/printing/resource_image.h"
 
 namespace zuno {
 
@@ -70,10 +70,9 @@ const std::optional<Image>& BuiltInLogo() {
 // The catalogue's logo when it names one that loads, else the built-in one.
 std::optional<Image> ReceiptLogo(const std::filesystem::path& root, const std::string& logo_path) {
   if (!logo_path.empty()) {
-    Result<Image> img = Fail("path leaves the resources directory");
-    if (auto file = ResolveBelow(ResourcesDir(root), logo_path)) img = loadImage(*file);
+    auto img = LoadResourceImage(root, logo_path);
     if (img) return std::move(*img);
-    Logf("Warning: Failed to load logo {}: {}", CleanPath("resources/" + logo_path), img.error().message);
+    Logf("Warning: Failed to load logo {}: {}", ResourceDisplayPath(logo_path), img.error().message);
   }
   return BuiltInLogo();
 }
@@ -95,10 +94,11 @@ void printFooter(ThermalPrinter& p, const std::filesystem::path& root, const std
 
 }  // namespace
 
+ReceiptSettings ReceiptSettingsOf(const Manifest& m) { return {m.BarcodeType, m.CollectionMessage, m.ReceiptLogo}; }
+
 ReceiptSettings ReceiptSettingsFromManifest(const std::filesystem::path& root) {
   auto m = GetManifest(root);
-  if (!m) return {};
-  return {m->BarcodeType, m->CollectionMessage, m->ReceiptLogo};
+  return m ? ReceiptSettingsOf(*m) : ReceiptSettings{};
 }
 
 std::string OrderReference(int kiosk_number, std::int64_t order_id) {
@@ -148,10 +148,13 @@ Status PrintReceipt(ThermalPrinter& p, const std::filesystem::path& root, const 
 
 Status PrintOrderReceiptToPrinter(const PrintEnv& env, const Order& order, std::string_view product_id,
                                   const std::string& printer_path) {
-  auto product = GetProductDetails(env.root, product_id);
+  // One read of the manifest serves the product and the receipt settings.
+  auto manifest = GetManifest(env.root);
+  if (!manifest) return Fail("failed to get product details: failed to get manifest", manifest.error());
+  auto product = ProductDetailsFrom(*manifest, product_id);
   if (!product) return Fail("failed to get product details", product.error());
   int kiosk_number = ConfiguredKioskNumber(env.root);
-  ReceiptSettings settings = ReceiptSettingsFromManifest(env.root);
+  ReceiptSettings settings = ReceiptSettingsOf(*manifest);
   auto printer = NewThermalPrinter(printer_path);
   if (!printer) return Fail("failed to open printer " + printer_path, printer.error());
   Status st = PrintReceipt(*printer, env.root, order, *product, kiosk_number, settings);

@@ -23,6 +23,7 @@ struct ReceiptSettings {
   std::string receiptLogo;        // relative to resources/; none: the built-in logo
 };
 
+ReceiptSettings ReceiptSettingsOf(const Manifest& manifest);
 // From the stored manifest; all empty when it cannot be read.
 ReceiptSettings ReceiptSettingsFromManifest(const std::filesystem::path& root);
 

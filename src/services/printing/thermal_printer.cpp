@@ -10,15 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text.h"
+
 namespace zuno {
 
 namespace {
 
-std::string SystemMessage(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
+std::string SystemMessage(int err) { return LowerFirst(std::strerror(err)); }
 
 // One mutex per device path, kept for the life of the process (a kiosk has a
 // handful of printers).
